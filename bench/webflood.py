@@ -7,6 +7,9 @@ whenever it is cut off, until SECONDS have passed.
           fragments  one text message as endless empty continuation frames
           refused    handshakes without a key, as fast as possible
           idle       connections that send nothing
+          wrongtoken control calls with a wrong token, each on a new connection, as fast as
+                     possible; prints how many were answered
+          pipeline   data requests pipelined on one connection that never reads an answer
 """
 import os
 import socket
@@ -66,6 +69,35 @@ def idle(port, deadline):
             held.pop(0).close()
 
 
+WRONG_TOKEN = (b"POST /api/strip/stop HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               b"Authorization: Bearer 0000000000000000wrong\r\nContent-Length: 0\r\n\r\n")
+PIPELINED = b"GET /data/standings.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" * 256
+
+
+def wrong_token(port, deadline):
+    answered = 0
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+                sock.sendall(WRONG_TOKEN)
+                if sock.recv(64):
+                    answered += 1
+        except OSError:
+            time.sleep(0.001)
+    print(answered)
+
+
+def pipeline(port, deadline):
+    while time.monotonic() < deadline:
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), timeout=1)
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            while time.monotonic() < deadline:
+                sock.sendall(PIPELINED)
+        except OSError:
+            time.sleep(0.01)
+
+
 def main():
     mode, port, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
     deadline = time.monotonic() + seconds
@@ -77,6 +109,10 @@ def main():
         refused(port, deadline)
     elif mode == "idle":
         idle(port, deadline)
+    elif mode == "wrongtoken":
+        wrong_token(port, deadline)
+    elif mode == "pipeline":
+        pipeline(port, deadline)
     else:
         sys.exit("unknown mode " + mode)
 
